@@ -1,6 +1,7 @@
 // What each map's answer means, and the words of it that reach the journal.
 #include <gtest/gtest.h>
 
+#include "base/text_util.h"
 #include "net/map_services.h"
 
 namespace zel {
@@ -99,7 +100,7 @@ TEST(MapAnswers, AddressesKeepNoSecretAndEncodeEverythingButTheUnreserved) {
     EXPECT_EQ(UrlHost("https://radmon.org/radmon.php?user=a&password=b"), "radmon.org");
     EXPECT_EQ(UrlHost("http://u:secret@127.0.0.1:8080/log2.asp"), "127.0.0.1:8080");
     EXPECT_EQ(UrlHost("http://mirror.example"), "mirror.example");
-    EXPECT_EQ(UrlEncode("a b&c=d/é~-._"), "a%20b%26c%3Dd%2F%C3%A9~-._");
+    EXPECT_EQ(PercentEncode("a b&c=d/é~-._"), "a%20b%26c%3Dd%2F%C3%A9~-._");
 }
 
 } // namespace
